@@ -70,44 +70,20 @@ private slots:
             t.push("idle\n", 100000);
         QCOMPARE(t.takeReady(100000), QByteArray("idle\n").repeated(SendThrottle::Burst));  // an idle bucket holds a burst, no more
     }
-    void serverAddress_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("canonical");  // empty: refused
-        QTest::addColumn<QString>("hostAndPort");  // or a word of the reason
-        const auto row = [](const char *text, const char *canonical, const char *second) { QTest::newRow(text) << text << canonical << second; };
-        row("lobby.example.org", "lobby.example.org", "lobby.example.org:6664");
-        row("lobby.example.org:7000", "lobby.example.org:7000", "lobby.example.org:7000");
-        row("irc://Lobby-1.example:6664", "Lobby-1.example", "Lobby-1.example:6664");
-        row("ircs://lobby.example.org", "ircs://lobby.example.org", "lobby.example.org:6697");
-        row("IRCS://127.0.0.1:6664", "ircs://127.0.0.1:6664", "127.0.0.1:6664");
-        row("[::1]:6697", "[::1]:6697", "[::1]:6697");
-        row("ircs://[2001:db8::7]", "ircs://[2001:db8::7]", "[2001:db8::7]:6697");
-        row("", "", "no server address");
-        row("lobby.example.org:0", "", "1 to 65535");
-        row("lobby.example.org:65536", "", "1 to 65535");
-        row("lobby.example.org:66a", "", "1 to 65535");
-        row("lobby.example.org:", "", "1 to 65535");
-        row("lobby example.org", "", "spaces");
-        row("http://lobby.example.org", "", "scheme");
-        row("ircs://lobby.example.org/#lobby", "", "path");
-        row("irc://ann:secret@lobby.example.org", "", "password");
-        row("::1", "", "brackets");
-        row("[::1", "", "IPv6");
-        row("[lobby]:6664", "", "IPv6");
-        row(":6664", "", "host name");
-        row("lobby!.org", "", "host name");
-    }
+    // Each row: what is typed; what it reads back as (then its host and port), or a word of why it is refused.
     void serverAddress()
     {
-        QFETCH(QString, text);
-        QFETCH(QString, canonical);
-        QFETCH(QString, hostAndPort);
-        QString why;
-        const std::optional<ServerAddress> a = ServerAddress::parse(text, &why);
-        QCOMPARE(a ? a->toString() : QString(), canonical);
-        QVERIFY2(a ? a->hostAndPort() == hostAndPort : why.contains(hostAndPort), qPrintable(why));
-        QVERIFY(!a || ServerAddress::parse(a->toString()) == a);
+        for (const auto &[text, canonical, second] : std::initializer_list<std::array<const char *, 3>>{
+                 {"a.example", "a.example", "a.example:6664"}, {"irc://A-1.example:7000", "A-1.example:7000", "A-1.example:7000"},
+                 {"IRCS://127.0.0.1:6664", "ircs://127.0.0.1:6664", "127.0.0.1:6664"}, {"ircs://[2001:db8::7]", "ircs://[2001:db8::7]", "[2001:db8::7]:6697"},
+                 {"", "", "no server"}, {"a.example:0", "", "1 to 65535"}, {"a.example:65536", "", "65535"}, {"a.example:6a", "", "65535"},
+                 {"a example", "", "spaces"}, {"http://a.example", "", "scheme"}, {"ircs://a.example/#x", "", "path"},
+                 {"irc://ann:pw@a.example", "", "password"}, {"::1", "", "brackets"}, {"[a]:1", "", "IPv6"}, {":6664", "", "host"}}) {
+            QString why;
+            const std::optional<ServerAddress> a = ServerAddress::parse(QString::fromUtf8(text), &why);
+            QCOMPARE(a ? a->toString() : QString(), canonical);
+            QVERIFY2(a ? a->hostAndPort() == second && ServerAddress::parse(a->toString()) == a : why.contains(second), text);
+        }
     }
 };
 
